@@ -137,7 +137,8 @@ private slots:
         QVERIFY(pairs.contains(qMakePair(QString("p"), QString("1"))));
 
         const LaunchInfo& launch = AppGlobalData::instance()->launch;
-        QCOMPARE(launch.token, QString("eyJhbGciOiJIUzI1NiJ9.eyJ1aWQiOjEwMDIzNCwicGxhdCI6Nn0.c2ltdWxhdGVkLXNpZ25hdHVyZQ"));
+        QCOMPARE(launch.token,
+                 QString("eyJhbGciOiJIUzI1NiJ9.eyJ1aWQiOjEwMDIzNCwicGxhdCI6Nn0.c2ltdWxhdGVkLXNpZ25hdHVyZQ"));
         QCOMPARE(UrlConfig::instance()->restful, m_simulator.baseUrl());
         QVERIFY(ZmApplication::instance()->checkParams());
         QVERIFY(ZmApplication::instance()->errors().isEmpty());
